@@ -15,11 +15,6 @@ using namespace testing;
 /// Of a TLS record: the server answers while part of a request still waits in the socket.
 constexpr std::size_t recordSize = 512;
 
-std::string credentials(const std::string& secret) {
-  return "Authorization: " + httplib::make_basic_authentication_header("ada", secret).second +
-         "\r\n";
-}
-
 /// The end of a head, and the body.
 std::string bodyWithLength(const std::string& body) {
   return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
@@ -28,8 +23,9 @@ std::string bodyWithLength(const std::string& body) {
 const std::string host = " HTTP/1.1\r\nHost: localhost\r\n";
 const std::string postHead = "POST " + path + host;
 const std::string jsonType = "Content-Type: " + json + "\r\n";
-const std::string validHead = postHead + credentials("open:sesame") + jsonType;
-const std::string strangersHead = postHead + credentials("wrong") + jsonType;
+const std::string user = "Authorization: Basic YWRhOm9wZW46c2VzYW1l\r\n";
+const std::string validHead = postHead + user + jsonType;
+const std::string strangersHead = postHead + "Authorization: Basic YWRhOndyb25n\r\n" + jsonType;
 const std::string filling = "X: " + std::string(recordSize, 'x') + "\r\n";
 const std::string smuggled = validHead + filling + bodyWithLength(package);
 
@@ -102,7 +98,7 @@ TEST_F(HostileClientsTest, AreRefusedAndNoByteOfARefusedRequestBeginsTheNext) {
        postHead + "Content-Type: multipart/form-data; boundary=x\r\n" +
            bodyWithLength("--x\r\nContent-Disposition: form-data; name=y\r\n\r\n" + smuggled)},
       {"401", strangersHead + tail + smuggled},
-      {"415", postHead + credentials("open:sesame") + tail + smuggled},
+      {"415", postHead + user + tail + smuggled},
   };
   for (const auto& [status, attempt] : attempts) {
     SCOPED_TRACE(attempt.substr(0, 100));
@@ -122,25 +118,12 @@ TEST_F(HostileClientsTest, AreRefusedAndNoByteOfARefusedRequestBeginsTheNext) {
   EXPECT_THAT(collector_.errors(), HasSubstr("400: malformed request, 0 ms, from 127.0.0.1:"));
 }
 
-TEST_F(HostileClientsTest, GetNoConnectionWithoutTlsOrWithExpensiveKeys) {
-  const std::string port = std::to_string(port_);
-  EXPECT_NE(run("curl --silent http://localhost:" + port).status, 0);
-  for (const auto& [options, isTaken] : std::map<std::string, bool>{
-           {"X25519:P-256 -tls1_2", true},
-           {"X25519", true},
-           {"P-256", true},
-           {"P-384", true},
-           {"ffdhe8192:X25519", true},
-           {"ffdhe8192", false},
-           {"ffdhe2048", false},
-           {"P-521:X448", false},
-       }) {
-    const std::string shakingHands = "openssl s_client -connect localhost:" + port + " -groups ";
-    EXPECT_EQ(run(shakingHands + options).status == 0, isTaken) << options;
-  }
-  for (const std::string reason : {"http request", "no suitable key share"}) {
-    const std::string refusal = "no TLS connection: " + reason + ", from 127.0.0.1:";
-    EXPECT_THAT(collector_.errorsWith(refusal), HasSubstr(refusal));
+TEST_F(HostileClientsTest, AreCutWithoutTlsWithExpensiveKeysAndInEndlessHeads) {
+  expectTranscript("collector/connections.txt");
+  for (const std::string reason :
+       {"no TLS connection: http request", "no TLS connection: no suitable key share",
+        "cut: the request's head is too large"}) {
+    EXPECT_THAT(collector_.errorsWith(reason), HasSubstr(reason + ", from 127.0.0.1:"));
   }
 }
 
@@ -158,15 +141,6 @@ TEST_F(HostileClientsTest, HoldNobodyUpWithWithheldBodiesAndSilence) {
   EXPECT_EQ(statusOf(client_.Post(path, package, json)), 204);
   const std::string cut = "cut: makes room for others, from 127.0.0.1:";
   EXPECT_THAT(collector_.errorsWith(cut), HasSubstr(cut));
-}
-
-TEST_F(HostileClientsTest, AreCutWhenTheirHeadsDoNotEnd) {
-  httplib::Headers endless;
-  for (int header = 0; header < 100; ++header) {
-    endless.emplace("X-" + std::to_string(header), std::string(2000, 'x'));
-  }
-  EXPECT_EQ(statusOf(client_.Get("/", endless)), -1);
-  EXPECT_EQ(statusOf(client_.Get("/")), 404);
 }
 
 }  // namespace
