@@ -1,0 +1,238 @@
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <string>
+#include <tuple>
+
+#include <gmock/gmock.h>
+#include <netdb.h>
+
+#include "host/QelHttp/Client.h"
+#include "host/QelHttp/Settings.h"
+#include "host/QelUtilities/ExitDeadline.h"
+#include "host/QelUtilities/ScopeGuard.h"
+#include "tests/support/HttpsTestServer.h"
+
+namespace {
+
+std::promise<void> lookUpBegan;
+std::promise<void> lookUpMayEnd;
+
+}  // namespace
+
+/// Replaces the system's function: no test looks a name up, and one name takes forever.
+extern "C" int getaddrinfo(const char* name, const char*, const addrinfo*, addrinfo**) {
+  if (name != nullptr && std::string_view(name) == "slow.example") {
+    lookUpBegan.set_value();
+    lookUpMayEnd.get_future().wait();
+  }
+  return EAI_NONAME;
+}
+
+namespace qel::protocol::https {
+namespace {
+
+using namespace std::string_literals;
+using std::chrono::milliseconds;
+using test::AnswerAfter;
+using test::HttpsTestServer;
+using test::Manner;
+using test::Protocol;
+using namespace testing;
+using utilities::setExitDeadline;
+
+constexpr const char* serverName = "analytics.qel.example";
+constexpr const char* secret = "canary-4711";
+
+std::string megabytes(std::size_t count) { return std::string(count << 20U, 'x'); }
+
+std::string failed(const std::string& reason) { return "posting to .* failed: .*" + reason + ".*"; }
+
+/// A client of a server with a trusted certificate. Nothing is sent before a test posts.
+class HttpClientTest : public testing::Test {
+ protected:
+  HttpClientTest() {
+    settings_.caBundle = certificates_.caFile();
+    settings_.connectFor = serverName;
+    connectTo(server_);
+  }
+  ~HttpClientTest() override { setExitDeadline(std::nullopt); }
+
+  void connectTo(const HttpsTestServer& server) {
+    settings_.connectTo = server.address();
+    setSettings(settings_);
+  }
+
+  /// The status as text, or the error's message.
+  static std::string post(const Message& message) {
+    try {
+      return std::to_string(Client().post(message).statusCode);
+    } catch (const Error& error) {
+      return error.what();
+    }
+  }
+
+  test::TestCertificates certificates_;
+  const test::ServerIdentity identity_ = certificates_.issue(serverName);
+  const HttpsTestServer server_{{.identity = identity_}};
+  Settings settings_;
+  Message message_{serverName, "/a", "application/json", "{}", "customer", secret, false};
+};
+
+TEST_F(HttpClientTest, ReturnsAnAnswerThatIsCompleteOrRefuses) {
+  struct Exchange {
+    test::Reply reply;
+    std::string expected;  ///< the status, or a pattern of the message
+    std::string body = "{}";
+    AnswerAfter answerAfter = AnswerAfter::WholeRequest;
+  };
+  const std::vector<Exchange> exchanges = {
+      {{302, Manner::Ordinary, "Location: https://elsewhere.example/\r\n"}, "302"},
+      {{400, Manner::Truncated, {}, "sorry"}, "400"},
+      {{401, Manner::Ordinary, "WWW-Authenticate: Basic realm=\"q\"\r\n"}, "401"},
+      {{413}, "413", megabytes(8), AnswerAfter::Headers},
+      // Too large to be in the buffers at once, so that its beginning was read before the reset.
+      {{501, Manner::Reset, {}, megabytes(32)}, "501"},
+      {{503, Manner::Dripped, {}, megabytes(1)}, "503"},
+      {{200, Manner::Stalled}, failed("timed out")},
+      {{200, Manner::ResetUnanswered}, failed("reset by peer")},
+      {{200, Manner::Truncated, {}, "thanks"}, failed("3 bytes remaining")},
+      {{200, Manner::Reset, {}, "thanks"}, failed("reset by peer")},
+      {{200, Manner::Dripped, {}, megabytes(1)}, failed("too slow")},
+      {{200, Manner::Ordinary, {}, megabytes(16)}, failed("larger than allowed")},
+      {{200, Manner::Ordinary, "X-Huge: " + megabytes(1)}, failed("header line")},
+      {{101, Manner::Truncated, {}, "hello"}, failed("no final answer, only status 101")},
+      {{302}, failed("before the whole body was sent"), megabytes(8), AnswerAfter::Headers},
+  };
+  for (const auto& [reply, expected, body, answerAfter] : exchanges) {
+    const HttpsTestServer server({.identity = identity_,
+                                  .answer = [&reply = reply](const auto&) { return reply; },
+                                  .answerAfter = answerAfter});
+    settings_.totalTimeout = std::chrono::seconds(reply.manner == Manner::Stalled ? 1 : 20);
+    settings_.lowSpeedTime = std::chrono::seconds(reply.manner == Manner::Dripped ? 1 : 20);
+    settings_.largestResponse = Settings().largestResponse
+                                << (reply.manner == Manner::Reset ? 10U : 0U);
+    connectTo(server);
+    message_.body = body;
+    EXPECT_THAT(post(message_),
+                AllOf(MatchesRegex(expected), Not(HasSubstr(secret)), Not(HasSubstr("customer"))));
+    EXPECT_EQ(server.requests().size(), 1U) << expected;
+    EXPECT_EQ(server.connections(), 1) << expected;
+  }
+}
+
+TEST_F(HttpClientTest, SendsNothingToServersThatAreNotTrusted) {
+  test::TestCertificates strangers;
+  const std::tuple<test::ServerIdentity, Protocol, const char*> servers[] = {
+      {strangers.issue(serverName), Protocol::Tls, "unable to get local issuer certificate"},
+      {certificates_.issue("elsewhere.example"), Protocol::Tls, "no alternative certificate"},
+      {certificates_.issue(serverName, test::Validity::Expired), Protocol::Tls, "has expired"},
+      {identity_, Protocol::Tls11Only, "protocol version"},
+      {identity_, Protocol::PlainHttp, "wrong version number"},
+      {identity_, Protocol::Silent, "SSL connection timeout"},
+  };
+  message_.body = "the body";
+  for (const auto& [identity, protocol, reason] : servers) {
+    const HttpsTestServer server({.identity = identity, .protocol = protocol});
+    settings_.connectTimeout = std::chrono::seconds(protocol == Protocol::Silent ? 1 : 20);
+    connectTo(server);
+    EXPECT_THAT(post(message_), AllOf(MatchesRegex(failed(reason)), HasSubstr(server.address()),
+                                      Not(HasSubstr(secret))));
+    EXPECT_EQ(server.connections(), 1) << reason;
+    EXPECT_THAT(server.requests(),
+                Each(AllOf(Field(&test::Request::head, ""),
+                           Field(&test::Request::body, Not(HasSubstr("the body"))))));
+  }
+}
+
+TEST_F(HttpClientTest, PostsTheMessageUnchanged) {
+  message_.path = "/a/../b%20c?d=e";
+  message_.body = "\0\r\n\r\n{\"ä\": \"\xff\"}"s + std::string(1'500'000, '\0');
+  const std::array<std::string, 3> credentials[] = {
+      {"customer", secret, "Authorization: Basic Y3VzdG9tZXI6Y2FuYXJ5LTQ3MTE=\r\n"},
+      {"m\xc3\xbcller", "a:b", "Authorization: Basic bcO8bGxlcjphOmI=\r\n"},
+      {"", secret, "Authorization: Basic OmNhbmFyeS00NzEx\r\n"},
+      {"", "", ""},
+  };
+  for (const auto& [user, password, authorization] : credentials) {
+    message_.user = user;
+    message_.secret = password;
+    ASSERT_EQ(post(message_), "200");
+    const auto request = server_.requests().back();
+    EXPECT_TRUE(request.body == message_.body);
+    EXPECT_THAT(request.head, AllOf(StartsWith("POST /a/../b%20c?d=e HTTP/"),
+                                    HasSubstr("\r\nHost: analytics.qel.example\r\n"),
+                                    HasSubstr("\r\nContent-Type: application/json\r\n"),
+                                    HasSubstr(authorization), Not(HasSubstr("Expect"))));
+    EXPECT_EQ(request.head.find("Authorization") == std::string::npos, authorization.empty());
+  }
+  EXPECT_EQ(server_.connections(), 1);
+}
+
+TEST_F(HttpClientTest, RefusesFieldsThatCouldChangeTheMeaning) {
+  const std::tuple<std::string Message::*, std::vector<std::string>, const char*> rows[] = {
+      {&Message::host,
+       {"", "a/b", "a@b", "a?b", "a#b", "a:8443", "a b", "a\\b", "a\r", "a\nb", "a\0"s, "[a]"},
+       "the host is"},
+      {&Message::path, {"", "a", "/a b", "/a\r", "/a\nb", "/a\0"s, "/a#b"}, "the path does not"},
+      {&Message::contentType, {"X-b\r", "a\nX-b: c", "a\0"s}, "the content type holds CR, LF or"},
+      {&Message::user, {"a\r", "a\n", "a\0"s}, "the user holds CR, LF or NUL"},
+      {&Message::user, {"a:b"}, "the user holds a colon"},
+      {&Message::secret, {"canary\r", "X-b\n", "canary\0"s}, "the secret holds CR, LF or NUL"},
+  };
+  for (const auto& [field, values, reason] : rows) {
+    for (const auto& value : values) {
+      auto message = message_;
+      message.*field = value;
+      EXPECT_THAT(post(message), AllOf(StartsWith("not posted: "), HasSubstr(reason),
+                                       Not(HasSubstr("canary")), Not(HasSubstr("X-b"))))
+          << value;
+    }
+  }
+  EXPECT_EQ(server_.connections(), 0);
+}
+
+TEST_F(HttpClientTest, KeepsAConnectionUntilAMessageClosesIt) {
+  for (const bool isLast : {false, true, false}) {
+    message_.closeConnection = isLast;
+    EXPECT_EQ(post(message_), "200");
+  }
+  EXPECT_EQ(server_.connections(), 2);
+}
+
+TEST_F(HttpClientTest, UsesOnlyTheProxyOfTheSettings) {
+  const HttpsTestServer proxy({.identity = identity_,
+                               .answer = [](const auto&) { return test::Reply{403}; },
+                               .protocol = Protocol::PlainHttp});
+  for (const char* variable : {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
+    setenv(variable, ("http://" + proxy.address()).c_str(), 1);
+  }
+  setenv("no_proxy", "*", 1);
+  EXPECT_EQ(post(message_), "200");
+  EXPECT_EQ(proxy.connections(), 0);
+
+  settings_.proxy = "http://" + proxy.address();
+  connectTo(server_);
+  EXPECT_THAT(post(message_), MatchesRegex(failed("403")));
+  EXPECT_THAT(proxy.requests().at(0).head,
+              AllOf(StartsWith("CONNECT "), Not(HasSubstr("uthorization"))));
+  EXPECT_EQ(server_.connections(), 1);
+}
+
+TEST_F(HttpClientTest, AnExitDeadlineEndsAWaitForANameServerButNoTransferBeforeIt) {
+  for (const auto fromNow : {milliseconds(60'000), milliseconds::max()}) {
+    setExitDeadline(fromNow);
+    EXPECT_EQ(post(message_), "200");
+  }
+  const ScopeGuard releasing([] { lookUpMayEnd.set_value(); });
+  message_.host = "slow.example";
+  auto posting = std::async(std::launch::async, [&] { return post(message_); });
+  lookUpBegan.get_future().wait();
+  setExitDeadline(milliseconds(50));
+  // Far above what an ended transfer needs, far below every other limit.
+  EXPECT_EQ(posting.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  EXPECT_EQ(posting.get(), "posting to slow.example failed: the exit deadline has passed");
+}
+
+}  // namespace
+}  // namespace qel::protocol::https
