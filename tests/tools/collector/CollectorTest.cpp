@@ -1,5 +1,8 @@
 #include "tests/tools/collector/CollectorTest.h"
 
+#include <fstream>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "tests/support/StalledErrors.h"
@@ -25,23 +28,24 @@ TEST_F(CollectorTest, FinishesARequestUnderWayWhenItIsStopped) {
   idle.set_keep_alive(true);
   EXPECT_EQ(statusOf(idle.Post(path, R"({"version": "3.1", "events": [{}]})", json)), 204);
 
-  const std::string body(std::size_t{64} * 1024 * 1024, 'x');
-  // More than the buffers between client and server hold: the server has begun to read it.
-  const std::size_t underWay = body.size() - 1000;
-  const auto provide = [&](std::size_t offset, std::size_t /*length*/, httplib::DataSink& sink) {
-    if (offset == 0) {
-      return sink.write(body.data(), underWay);
-    }
-    collector_.terminate();
-    collector_.errorsWith("cut: the server stops");
-    return sink.write(body.data() + offset, body.size() - offset);
-  };
-  EXPECT_EQ(statusOf(client_.Post(path, body.size(), provide, json)), 204);
+  ASSERT_EQ(mkfifo(file("body").c_str(), S_IRWXU), 0);
+  test::Process upload("sh -c 'exec openssl s_client -quiet -connect $SERVER <$DIR/body'");
+  std::ofstream body(file("body"));
+  body << "POST " + path +
+              " HTTP/1.1\r\nHost: x\r\nAuthorization: Basic YWRhOm9wZW46c2VzYW1l\r\n"
+              "Content-Type: application/json\r\nContent-Length: 1000000\r\n"
+              "Expect: 100-continue\r\n\r\n"
+       << std::flush;
+  ASSERT_EQ(upload.readUntil('\n'), "HTTP/1.1 100 Continue\r");
+  collector_.terminate();
+  ASSERT_THAT(collector_.errorsWith("cut: the server stops"), HasSubstr("cut: the server stops"));
+  body << std::string(1'000'000, 'x') << std::flush;
+  EXPECT_THAT(upload.readUntil(EOF), HasSubstr("HTTP/1.1 204 "));
   const auto begin = std::chrono::steady_clock::now();
   EXPECT_EQ(collector_.join(), 0);
   EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(5))
       << "an idle client held it up";
-  EXPECT_THAT(stored("length(text) FROM refused"), ElementsAre("67108864"));
+  EXPECT_THAT(stored("length(text) FROM refused"), ElementsAre("1000000"));
 }
 
 TEST_F(CollectorTest, SaysWhyItCannotBegin) { expectTranscript("collector/options.txt"); }
